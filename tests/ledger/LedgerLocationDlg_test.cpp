@@ -48,6 +48,10 @@ TEST(ServerAddressTest, UrisGoBothWays) {
         {"postgresql://ma@nas:5433/coffer", "nas", "5433", "coffer", "ma"},
         {"postgresql://%E5%A6%88%E5%A6%88@nas/%E8%B4%A6", "nas", "", "账", "妈妈"},
         {"postgresql://ma@/coffer?host=%2Frun%2Fpostgresql", "/run/postgresql", "", "coffer", "ma"},
+        // The options of a careful address stay, TLS among them.
+        {"postgresql://ma@nas/coffer?sslmode=verify-full&sslrootcert=%2Fhome%2Fma%2Fca.crt", "nas",
+         "", "coffer", "ma"},
+        {"postgresql://ma@/coffer?host=%2Ftmp&connect_timeout=5", "/tmp", "", "coffer", "ma"},
     };
     for (const auto& c : cases) {
         CServerAddress address;
@@ -132,6 +136,22 @@ TEST_F(LedgerLocationDlgTest, ShowsTheStoredChoice) {
     EXPECT_EQ(Contents(Conf()), "theme=dark\n");
 }
 
+// 确定 keeps every option of the stored address, and a password written into it goes to the
+// password file, not back into the settings.
+TEST_F(LedgerLocationDlgTest, OkKeepsTheAddresssOptionsAndMovesItsPasswordApart) {
+    std::string error;
+    ASSERT_TRUE(ado::LedgerLocation::Store(
+        Conf().string(),
+        "postgresql://ma:p%40ss@nas:5433/books?sslmode=verify-full&sslrootcert=%2Fetc%2Fca.crt",
+        error));
+    Open();
+    m_dialog->ClickButton(ui::IDOK);
+    EXPECT_EQ(m_dialog->result(), ui::IDOK);
+    EXPECT_EQ(ado::LedgerLocation::Current(),
+              "postgresql://ma@nas:5433/books?sslmode=verify-full&sslrootcert=%2Fetc%2Fca.crt");
+    EXPECT_EQ(Contents(m_dir.Path() / "pgpass"), "nas:5433:books:ma:p@ss\n");
+}
+
 class ServerLocationTest : public LedgerLocationDlgTest {
 protected:
     void SetUp() override {
@@ -189,7 +209,7 @@ TEST_F(ServerLocationTest, OkKeepsThePasswordApartAndTheNextConnectionUsesTheSer
 
     const std::string conf = Contents(Conf());
     EXPECT_EQ(conf.find("right"), std::string::npos) << conf;
-    const CServerAddress stored{m_host, "5432", m_database, "coffer_pw"};
+    const CServerAddress stored{m_host, "5432", m_database, "coffer_pw", "", ""};
     EXPECT_EQ(ado::LedgerLocation::Current(), stored.ToUri());
     const auto pgpass = m_dir.Path() / "pgpass";
     EXPECT_EQ(Contents(pgpass), m_host + ":5432:" + m_database + ":coffer_pw:right\n");
